@@ -11,7 +11,6 @@
 #include "base/global_blocks.h"
 #include "base/path_utils.h"
 #include "base/run_log.h"
-#include "codec/inflate.h"
 #include "context/extraction_context.h"
 #include "image/config_record.h"
 #include "image/image_checks.h"
@@ -168,8 +167,6 @@ static int AcceptStartupPrompt() {
 }
 
 void ReleaseExtraction() {
-    // A decode cut short by an exit leaves its block's tables in the context.
-    ReleaseDecodeTables();
     LocalFree(ctx.inflateWindow);
     LocalFree(ctx.inputBuffer);
     LocalFree(ctx.outputBuffer);

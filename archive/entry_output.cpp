@@ -85,8 +85,7 @@ void ExtractMember() {
         } else if (header.method == kMethodDeflated) {
             ShowUnzipping();
             // A damaged stream is not reported here: it fails the CRC check below.
-            if (DecodeStream() == kInflateNoMemory)
-                ShowError(kInflateNoMemoryText);
+            DecodeStream();
             // A stream may end before the member's declared data does. The
             // walk goes on after the declared data, never from inside it,
             // where bytes could pass for records of their own.

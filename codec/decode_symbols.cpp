@@ -51,9 +51,6 @@ static_assert((kRefillsPerRound - 1) * (sizeof(MachineWord) - 1) + sizeof(Machin
 // fast path fewer than its word's width: the buffer taken over fits.
 static_assert(kCodeLookupBits + 7 < 32, "the careful path's bits fit a machine word");
 
-// Stands in for the tables of a code without symbols: any lookup is invalid.
-static const HuffmanEntry kMissingCode[1] = {{kOpInvalid, 0, 0}};
-
 // Tops the bit buffer up from the next word of input: as many whole bytes go
 // in as fit below the word's top, which leaves kRefillBits + count % 8
 // valid bits. The bits above `count` then hold the low bits of the byte at
@@ -252,14 +249,6 @@ static int DecodeCarefully(const HuffmanEntry *literals, const HuffmanEntry *dis
 
 int DecodeSymbols(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
                   unsigned distBits) {
-    if (!literals) {
-        literals = kMissingCode;
-        litBits = 0;
-    }
-    if (!distances) {
-        distances = kMissingCode;
-        distBits = 0;
-    }
     for (;;) {
         int outcome = DecodeFast(literals, distances, litBits, distBits);
         if (outcome == kSymbolsGoOn) {

@@ -6,8 +6,9 @@
 enum TableLimits {
     kMaxSymbols = kFixedLiteralCodes,
     kMaxLevels = 16,              // root bits are at least 1 and codes at most 16 bits
-    kMaxEntries = 0x10000,        // Value reaches every sub-table start
 };
+static_assert(kLiteralTableEntries <= 0x10000 && kDistanceTableEntries <= 0x10000,
+              "Value reaches every sub-table start");
 
 // What the counting steps learn about a code before any table is laid.
 struct CodeShape {
@@ -48,13 +49,12 @@ static unsigned TableWidth(const CodeShape &shape, unsigned k, unsigned covered,
     return width;
 }
 
-// Lays out the tables of the code (or, with no block, only measures them)
-// and answers the number of entries they take. Codes are walked in
+// Lays out the tables of the code into block. Codes are walked in
 // canonical order as a bit-reversed counter, so that the stream's first bit
 // is the lowest index bit; a code longer than the bits a level covers opens
 // a sub-table and a link to it in the level above.
-static uint32_t LayTables(const CodeShape &shape, unsigned simple, const uint16_t *bases, const uint8_t *extras,
-                          HuffmanEntry *block) {
+static bool LayTables(const CodeShape &shape, unsigned simple, const uint16_t *bases, const uint8_t *extras,
+                      HuffmanEntry *block, uint32_t capacity) {
     const unsigned rootBits = shape.rootBits;
     uint32_t tableStart[kMaxLevels];
     uint32_t savedCode[kMaxLevels];       // each sub-table's prefix, to see when it is finished
@@ -78,13 +78,14 @@ static uint32_t LayTables(const CodeShape &shape, unsigned simple, const uint16_
                 tableSize = 1u << width;
                 tableStart[level] = laid;
                 laid += tableSize;
+                if (laid > capacity)
+                    return false;
                 if (level > 0) {
                     savedCode[level] = code;
                     entry.Operation = (uint8_t)(kOpLinkBase + width);
                     entry.CodeBits = (uint8_t)rootBits;
                     entry.Value = (uint16_t)tableStart[level];
-                    if (block)
-                        block[tableStart[level - 1] + (code >> (covered - rootBits))] = entry;
+                    block[tableStart[level - 1] + (code >> (covered - rootBits))] = entry;
                 }
             }
 
@@ -101,11 +102,9 @@ static uint32_t LayTables(const CodeShape &shape, unsigned simple, const uint16_
                     entry.Value = bases[symbol - simple];
                 }
             }
-            if (block) {
-                uint32_t step = 1u << (k - covered);
-                for (uint32_t j = code >> covered; j < tableSize; j += step)
-                    block[tableStart[level] + j] = entry;
-            }
+            uint32_t step = 1u << (k - covered);
+            for (uint32_t j = code >> covered; j < tableSize; j += step)
+                block[tableStart[level] + j] = entry;
 
             uint32_t bit = 1u << (k - 1);
             while (code & bit) {
@@ -120,18 +119,18 @@ static uint32_t LayTables(const CodeShape &shape, unsigned simple, const uint16_
             }
         }
     }
-    return laid;
+    return true;
 }
 
 int BuildDecodeTable(const uint16_t *lengths, unsigned n, unsigned simple, const uint16_t *bases,
-                     const uint8_t *extras, HuffmanEntry **table, unsigned *bits) {
+                     const uint8_t *extras, HuffmanEntry *table, unsigned capacity, unsigned *bits) {
     CodeShape shape;
     for (unsigned len = 0; len <= kMaxLengthField; len++)
         shape.count[len] = 0;
     for (unsigned i = 0; i < n; i++)
         shape.count[lengths[i]]++;
-    *table = nullptr;
     if (shape.count[0] == n) {
+        table[0].Operation = kOpInvalid;
         *bits = 0;
         return kTableComplete;
     }
@@ -150,8 +149,8 @@ int BuildDecodeTable(const uint16_t *lengths, unsigned n, unsigned simple, const
     shape.rootBits = rootBits;
     *bits = rootBits;
 
-    // Code space left at each length; what the longest length leaves
-    // becomes spare codes, so the layout always covers every index.
+    // Code space left at each length. Only a lone 1-bit code may leave any:
+    // its spare code becomes an invalid entry, so every index is laid.
     int32_t left = 1 << shape.shortest;
     for (unsigned len = shape.shortest; len < shape.longest; len++) {
         left -= shape.count[len];
@@ -162,6 +161,8 @@ int BuildDecodeTable(const uint16_t *lengths, unsigned n, unsigned simple, const
     left -= shape.count[shape.longest];
     if (left < 0)
         return kTableOversubscribed;
+    if (left != 0 && shape.longest != 1)
+        return kTableIncomplete;
     shape.count[shape.longest] += (uint32_t)left;
 
     uint16_t offset[kMaxLengthField + 2];
@@ -173,21 +174,5 @@ int BuildDecodeTable(const uint16_t *lengths, unsigned n, unsigned simple, const
             shape.sorted[offset[lengths[symbol]]++] = (uint16_t)symbol;
     shape.used = n - shape.count[0];
 
-    uint32_t entries = LayTables(shape, simple, bases, extras, nullptr);
-    // Not reachable with codes of at most 16 bits and at most 288 symbols,
-    // but a Value that cannot name its sub-table must never be laid.
-    if (entries > kMaxEntries)
-        return kTableOversubscribed;
-    HuffmanEntry *block = (HuffmanEntry *)LocalAlloc(LMEM_ZEROINIT, entries * sizeof(HuffmanEntry));
-    if (!block)
-        return kTableNoMemory;
-    LayTables(shape, simple, bases, extras, block);
-    *table = block;
-    return (left != 0 && shape.longest != 1) ? kTableIncomplete : kTableComplete;
-}
-
-int FreeDecodeTables(HuffmanEntry *table) {
-    if (table)
-        LocalFree(table);
-    return 0;
+    return LayTables(shape, simple, bases, extras, table, capacity) ? kTableComplete : kTableOversubscribed;
 }

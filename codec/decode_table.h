@@ -1,16 +1,12 @@
 // Multi-level decode tables of one canonical Huffman code (RFC 1951 3.2.2),
-// built when a block starts and released when it ends.
+// laid when a block starts into the context's fixed blocks.
 #pragma once
 #include <stdint.h>
 
 #include "codec/inflate.h"
+#include "context/extraction_context.h"
 
-// One table entry, four bytes:
-//
-//    byte 0      byte 1     bytes 2-3
-//   +----------+----------+---------------------+
-//   | Operation| CodeBits |        Value        |
-//   +----------+----------+---------------------+
+// Entries (HuffmanEntry, context/extraction_context.h):
 //
 //   Operation  0..13   a length or distance: Value is the base, this many
 //                      extra bits follow the code
@@ -23,15 +19,7 @@
 //              of the table that holds it
 //
 // All tables of one code share one block: the root table at entry 0, the
-// sub-tables behind it. A code's entries fill every index of every table
-// (unassigned codes of an incomplete code are entries with Operation 99).
-struct HuffmanEntry {
-    uint8_t Operation;
-    uint8_t CodeBits;
-    uint16_t Value;
-};
-static_assert(sizeof(HuffmanEntry) == 4, "table entries are packed into four bytes");
-
+// sub-tables behind it. A code's entries fill every index of every table.
 enum HuffmanOperation {
     kOpMaxExtraBits = 13,
     kOpEndOfBlock = 15,
@@ -40,16 +28,20 @@ enum HuffmanOperation {
     kOpInvalid = 99,
 };
 
-// Builds the tables of the code given by n lengths (0 = no code) and answers
-// a TableResult. Symbols
-// below `simple` decode as themselves (literal below 256, end of block from
-// 256 on); symbol i from `simple` on decodes as length/distance bases[i -
-// simple] with extras[i - simple] extra bits (the lists may be null when
-// every symbol is simple). *bits is the root lookup width asked for; it comes
-// back as the width to look the root up with. A code with no symbols hands
-// back no table and 0 bits. Allocation failure answers kTableNoMemory.
+// Lays the tables of the code given by n lengths (0 = no code) into
+// `table` and answers a TableResult. Symbols below `simple` decode as
+// themselves (literal below 256, end of block from 256 on); symbol i from
+// `simple` on decodes as length/distance bases[i - simple] with
+// extras[i - simple] extra bits (the lists may be null when every symbol is
+// simple). *bits is the root lookup width asked for; it comes back as the
+// width to look the root up with.
+//
+// Only complete codes are laid, and a lone 1-bit code, whose other index is
+// an invalid entry. A code with no symbols is one invalid entry looked up
+// with 0 bits. An incomplete or over-subscribed code lays nothing. The
+// tables stay within the block's first `capacity` entries; a code that
+// would need more is refused as over-subscribed, with the block's
+// contents undefined. The blocks sized by DecodeTableSizes
+// (context/extraction_context.h) hold every code the decoder asks for.
 int BuildDecodeTable(const uint16_t *lengths, unsigned n, unsigned simple, const uint16_t *bases,
-                     const uint8_t *extras, HuffmanEntry **table, unsigned *bits);
-
-// Releases what BuildDecodeTable handed back (none is fine). Answers 0.
-int FreeDecodeTables(HuffmanEntry *table);
+                     const uint8_t *extras, HuffmanEntry *table, unsigned capacity, unsigned *bits);

@@ -14,14 +14,14 @@ const uint8_t lengthExtra[31] = {
     3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99,
 };
 
-const uint16_t distanceBase[kMaxDistanceCodes] = {
+const uint16_t distanceBase[kFixedDistanceCodes] = {
     1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0, 0,
 };
 
-const uint8_t distanceExtra[kMaxDistanceCodes] = {
+const uint8_t distanceExtra[kFixedDistanceCodes] = {
     0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
-    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13,
+    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99,
 };
 
 const uint32_t literalRootBits = 9;

@@ -9,7 +9,7 @@ enum DeflateLimits {
     kMaxLiteralCodes = 286,          // HLIT at most 257 + 29
     kMaxDistanceCodes = 30,          // HDIST at most 1 + 29
     kFixedLiteralCodes = 288,        // the fixed code assigns 286 and 287 too
-    kFixedDistanceCodes = 30,
+    kFixedDistanceCodes = 32,        // 30 and 31 take part in the code but are invalid
     kCodeLengthCodes = 19,
     kSimpleLiteralSymbols = 257,     // 0..255 literal bytes, 256 end of block
     kEndOfBlockSymbol = 256,
@@ -45,9 +45,10 @@ extern const uint8_t codeLengthOrder[kCodeLengthCodes];
 // bits 99, which makes them decode as invalid.
 extern const uint16_t lengthBase[31];
 extern const uint8_t lengthExtra[31];
-// Base distance and extra bits of distance symbols 0..29.
-extern const uint16_t distanceBase[kMaxDistanceCodes];
-extern const uint8_t distanceExtra[kMaxDistanceCodes];
+// Base distance and extra bits of distance symbols 0..31; 30 and 31 carry
+// extra bits 99, which makes them decode as invalid.
+extern const uint16_t distanceBase[kFixedDistanceCodes];
+extern const uint8_t distanceExtra[kFixedDistanceCodes];
 // Root lookup bits asked for a dynamic block's two codes.
 extern const uint32_t literalRootBits;
 extern const uint32_t distanceRootBits;

@@ -1,23 +1,13 @@
 // Stream and block level of the decoder: block headers, stored blocks, and
-// the tables of fixed and dynamic Huffman blocks. The tables of a block are
-// built when it starts and released when it ends, whatever its outcome.
+// the tables of fixed and dynamic Huffman blocks, laid into the context's
+// two table blocks when each block starts.
 #include "codec/inflate.h"
 
 #include "codec/bit_input.h"
 #include "codec/inflate_blocks.h"
 #include "codec/window.h"
 
-// The tables of a block live in the context while it is decoded, so that a
-// decode abandoned by an exit leaves nothing unreachable.
-void ReleaseDecodeTables() {
-    for (HuffmanEntry *&table : ctx.blockTables) {
-        FreeDecodeTables(table);
-        table = nullptr;
-    }
-}
-
 int DecodeStream() {
-    ReleaseDecodeTables();
     ctx.windowPos = 0;
     ctx.bitBuffer = 0;
     ctx.bitCount = 0;
@@ -118,20 +108,13 @@ int DecodeFixedBlock() {
         lengths[symbol] = 8;
     unsigned litBits = kFixedLiteralRootBits;
     unsigned distBits = kFixedDistanceRootBits;
-    int result = BuildDecodeTable(lengths, kFixedLiteralCodes, kSimpleLiteralSymbols, lengthBase, lengthExtra,
-                                  &ctx.blockTables[0], &litBits);
-    if (result == kTableComplete) {
-        for (symbol = 0; symbol < kFixedDistanceCodes; symbol++)
-            lengths[symbol] = 5;
-        // 30 codes of 5 bits leave two unassigned (31 and 32 would be): an
-        // incomplete code is expected here, and those two decode as invalid.
-        result = BuildDecodeTable(lengths, kFixedDistanceCodes, 0, distanceBase, distanceExtra, &ctx.blockTables[1],
-                                  &distBits);
-        if (result <= kTableIncomplete)
-            result = DecodeSymbols(ctx.blockTables[0], ctx.blockTables[1], litBits, distBits);
-    }
-    ReleaseDecodeTables();
-    return result;
+    BuildDecodeTable(lengths, kFixedLiteralCodes, kSimpleLiteralSymbols, lengthBase, lengthExtra, ctx.literalTable,
+                     kLiteralTableEntries, &litBits);
+    // 32 codes of 5 bits, complete; 30 and 31 decode as invalid.
+    for (symbol = 0; symbol < kFixedDistanceCodes; symbol++)
+        lengths[symbol] = 5;
+    BuildDecodeTable(lengths, kFixedDistanceCodes, 0, distanceBase, distanceExtra, ctx.distanceTable, kDistanceTableEntries, &distBits);
+    return DecodeSymbols(ctx.literalTable, ctx.distanceTable, litBits, distBits);
 }
 
 // Reads the HLIT + HDIST code lengths of a dynamic header through the
@@ -203,15 +186,16 @@ static int ReadDynamicHeader(uint16_t *lengths, unsigned *literalCount, unsigned
     }
     if (FillerTaken())
         return kInflateDataError;
+    // The code-length code's table goes where the literal/length table is
+    // laid once the lengths are read.
     unsigned bits = kCodeLengthRootBits;
     int result = BuildDecodeTable(codeLengthLengths, kCodeLengthCodes, kCodeLengthCodes, nullptr, nullptr,
-                                  &ctx.blockTables[0], &bits);
+                                  ctx.literalTable, kLiteralTableEntries, &bits);
     // No code-length code at all: there is nothing to read the lengths with.
-    if (result == kTableComplete && !ctx.blockTables[0])
+    if (result == kTableComplete && bits == 0)
         result = kInflateDataError;
     if (result == kTableComplete)
-        result = ReadCodeLengths(ctx.blockTables[0], bits, lengths, *literalCount + *distanceCount);
-    ReleaseDecodeTables();
+        result = ReadCodeLengths(ctx.literalTable, bits, lengths, *literalCount + *distanceCount);
     return result;
 }
 
@@ -225,14 +209,11 @@ int DecodeDynamicBlock() {
     unsigned litBits = literalRootBits;
     unsigned distBits = distanceRootBits;
     result = BuildDecodeTable(lengths, literalCount, kSimpleLiteralSymbols, lengthBase, lengthExtra,
-                              &ctx.blockTables[0], &litBits);
-    // Unlike the fixed code, an incomplete distance code is refused here
-    // (the builder counts a lone 1-bit code as complete).
+                              ctx.literalTable, kLiteralTableEntries, &litBits);
     if (result == kTableComplete)
         result = BuildDecodeTable(lengths + literalCount, distanceCount, 0, distanceBase, distanceExtra,
-                                  &ctx.blockTables[1], &distBits);
+                                  ctx.distanceTable, kDistanceTableEntries, &distBits);
     if (result == kTableComplete)
-        result = DecodeSymbols(ctx.blockTables[0], ctx.blockTables[1], litBits, distBits);
-    ReleaseDecodeTables();
+        result = DecodeSymbols(ctx.literalTable, ctx.distanceTable, litBits, distBits);
     return result;
 }

@@ -13,29 +13,21 @@ enum InflateResult {
     kInflateDataError = 1,        // bad stored length, invalid code, bad header, incomplete code,
                                   // input that ran out, a full memory-mode destination
     kInflateBadBlock = 2,         // block type 3, over-subscribed code
-    kInflateNoMemory = 3,         // a table allocation failed: the caller ends with kInflateNoMemoryText
 };
 
 // BuildDecodeTable's answers (codec/decode_table.h); a block decoder hands
-// a refused code's answer on as its own result.
+// a refused code's answer on as its own result. Only a complete code has a
+// table.
 enum TableResult {
     kTableComplete = kInflateOk,
-    kTableIncomplete = kInflateDataError,      // the table is handed back; the caller decides
-    kTableOversubscribed = kInflateBadBlock,   // no table
-    kTableNoMemory = kInflateNoMemory,         // no table
+    kTableIncomplete = kInflateDataError,
+    kTableOversubscribed = kInflateBadBlock,
 };
 
-// The decoder raises no box of its own: its caller reports kInflateNoMemory
-// with this text, as an error.
-inline constexpr char kInflateNoMemoryText[] = "not enough memory";
-
-// Decodes one stream from its first block to its last; answers a result code.
+// Decodes one stream from its first block to its last; answers a result
+// code. The decoder needs no memory beyond the context's, so it has no
+// failure of its own to raise.
 int DecodeStream();
-
-// Releases the decode tables of a block that an exit abandoned (a write
-// error or an abort inside the output flush, a read error inside a refill).
-// DecodeStream does it when it starts; shutdown may call it too.
-void ReleaseDecodeTables();
 
 // Takes the next input byte into *destination (zero-extended): 1 when a byte
 // came, 0 when none could be had (destination untouched).

@@ -11,9 +11,8 @@ int DecodeFixedBlock();
 int DecodeDynamicBlock();
 
 // Decodes literal/length and distance symbols into the window up to the end
-// of the block. The roots are looked up with litBits and distBits. A missing
-// table (a code without symbols) decodes as invalid. Answers 0 at the
-// end-of-block symbol, 1 on an invalid code, on input that ran out or when a
-// memory-mode destination is full.
+// of the block. The roots are looked up with litBits and distBits. Answers 0
+// at the end-of-block symbol, 1 on an invalid code, on input that ran out or
+// when a memory-mode destination is full.
 int DecodeSymbols(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
                   unsigned distBits);

@@ -51,7 +51,37 @@ struct LocalHeader {
     uint16_t extraLength;
 };
 
-struct HuffmanEntry;
+// One decode table entry, four bytes:
+//
+//    byte 0      byte 1     bytes 2-3
+//   +----------+----------+---------------------+
+//   | Operation| CodeBits |        Value        |
+//   +----------+----------+---------------------+
+//
+// Operation is one of HuffmanOperation (codec/decode_table.h); CodeBits are
+// the bits the entry takes from the stream (for a link, the bits of the
+// table that holds it).
+struct HuffmanEntry {
+    uint8_t Operation;
+    uint8_t CodeBits;
+    uint16_t Value;
+};
+static_assert(sizeof(HuffmanEntry) == 4, "table entries are packed into four bytes");
+
+// Entries the tables of one block can take, the most any code the decoder
+// lays can need. The table builder lays complete codes only (and a lone
+// 1-bit code), and a complete code's layout depends on nothing but how many
+// codes it has of each length. tests/codec/table_bound_test.cpp walks every
+// such shape with up to 286 literal/length symbols under 9 root bits, and up
+// to 30 distance symbols under 6, codes of up to 15 bits, and finds these
+// maxima; it also lays the largest and checks the fixed codes' tables (a
+// fixed literal/length code under 7 root bits, 32 fixed distance codes under
+// 5) and the code-length code's (at most 7 bits, so at most 128) against
+// them.
+enum DecodeTableSizes {
+    kLiteralTableEntries = 852,     // also holds the code-length code's table while a header is read
+    kDistanceTableEntries = 154,
+};
 
 // The return point of the innermost running guarded call (see base/error_exit.h).
 // The stub uses the compiler's own non-local jump (no C runtime); the host
@@ -139,7 +169,6 @@ struct ExtractionContext {
     uint16_t fillerBits;             // zero bits fed in at the top since the input ran out
     uint16_t fetchedByte;
     uint8_t *memoryEnd;              // memory mode: one past the destination
-    HuffmanEntry *blockTables[2];    // the current block's tables; an exit leaves them to the next decode
 
     // --- input buffering and decryption (codec) ---
     uint8_t *inputBuffer;            // 2068 bytes, 2048 used
@@ -173,6 +202,8 @@ struct ExtractionContext {
     WCHAR plainPath[kPlainPathSize];            // archive: the destination and the decoded name
     WCHAR outputPath[kOutputPathSize];          // archive: the full path, behind room for a long prefix
     WCHAR knownFolders[kOutputPathSize];        // archive: folders found or made this pass, empty at its start
+    HuffmanEntry literalTable[kLiteralTableEntries];     // inflate (codec): the current block's tables,
+    HuffmanEntry distanceTable[kDistanceTableEntries];   // laid when it starts
 };
 
 extern ExtractionContext ctx;

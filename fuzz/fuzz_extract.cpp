@@ -27,7 +27,6 @@
 
 #include "archive/extraction_pass.h"
 #include "base/error_exit.h"
-#include "codec/inflate.h"
 #include "image/config_record.h"
 #include "tests/robustness/oracle.h"
 #include "tests/support/test_support.h"
@@ -100,8 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const unsigned options = data[0];
     const std::string archive((const char *)data + 1, size - 1);
 
-    // A decode that an exit abandoned leaves its tables for the next one.
-    ReleaseDecodeTables();
     ctx = pristine;
     hostsim::Reset(machineRoot);
     std::error_code ignored;

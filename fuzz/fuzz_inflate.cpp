@@ -60,8 +60,7 @@ int DecodeInMemory(const uint8_t *data, size_t size, Output *out) {
     ctx.memoryEnd = out->bytes.data() + kCapacity;
     ctx.memoryMode = 1;
     decodeResult = -1;
-    if (GuardedCall(RunDecode) != kGuardDone)
-        ReleaseDecodeTables();
+    GuardedCall(RunDecode);
     ctx.memoryMode = 0;
     out->size = (size_t)(ctx.outputPointer - out->bytes.data());
     return decodeResult;
@@ -91,8 +90,6 @@ int DecodeThroughFiles(const uint8_t *data, size_t size, Output *out) {
     hostsim::Sim().abortAtPump = kDrainsBeforeAbort + 1;
     decodeResult = -1;
     int guard = GuardedCall(RunDecode);
-    if (guard != kGuardDone)
-        ReleaseDecodeTables();
     // Never past the member.
     if (lseek(archive, 0, SEEK_CUR) > (off_t)size)
         abort();

@@ -32,8 +32,7 @@ static void DecodeIntoMemory(const uint8_t *stream, uint32_t length, uint8_t *de
     ctx.memoryEnd = destination + size;
     ctx.memoryMode = 1;
     // A damaged stream is judged by the caller's own checks.
-    if (DecodeStream() == kInflateNoMemory)
-        ShowError(kInflateNoMemoryText);
+    DecodeStream();
     ctx.memoryMode = 0;
     ctx.inputCursor = 0;
     ctx.inputCount = 0;

@@ -170,22 +170,6 @@ TEST_F(EntryOutputTest, DamagedDeflatedMemberIsReportedAfterItIsClosedAndStamped
     EXPECT_FALSE(Exists(Out("after.txt")));
 }
 
-// The decoder answers a failed table allocation; the member's extraction
-// raises the box, as an error of the pass, and no table is left behind.
-TEST_F(EntryOutputTest, DecodeTablesWithoutMemoryEndThePass) {
-    std::string content(5000, 'a');
-    ZipMember deflated = Member("text.txt", content, 8);
-    deflated.payloadOverride = Deflate(content);
-    InstallImage(BuildZip({deflated, Member("after.txt", "never")}).bytes);
-    hostsim::Sim().failAt[hostsim::kFaultLocalAlloc] = hostsim::Sim().calls[hostsim::kFaultLocalAlloc] + 1;
-    EXPECT_EQ(Pass(), kGuardFailed);
-    EXPECT_EQ(ctx.exitStatus, kExitFailed);
-    EXPECT_EQ(LastBox(), "not enough memory");
-    for (HuffmanEntry *table : ctx.blockTables)
-        EXPECT_EQ(table, nullptr);
-    EXPECT_FALSE(Exists(Out("after.txt")));
-}
-
 TEST_F(EntryOutputTest, UnsupportedMethodLeavesAnEmptyFile) {
     ZipMember bzip = Member("packed.bz2", "whatever");
     bzip.method = 12;

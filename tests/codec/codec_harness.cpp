@@ -18,14 +18,10 @@ static void RunDecode() {
     decodeResult = DecodeStream();
 }
 
-// A decode under a guard, as the callers run it; the tables of a decode
-// that an exit abandoned are released the way shutdown would.
+// A decode under a guard, as the callers run it.
 static int GuardedDecode() {
     decodeResult = -1;
-    int code = GuardedCall(RunDecode);
-    if (code != kGuardDone)
-        ReleaseDecodeTables();
-    return code;
+    return GuardedCall(RunDecode);
 }
 
 Decoded DecodeFile(const std::string &stream, const std::string &trailing, size_t counted, unsigned abortAtPump) {
@@ -114,17 +110,6 @@ bool ZlibInflate(const std::string &stream, std::string *output) {
     inflateEnd(&z);
     return status == Z_STREAM_END;
 }
-
-// A small deterministic generator, so that every run sees the same data.
-struct Random {
-    uint64_t state;
-    uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (uint32_t)(state >> 16);
-    }
-};
 
 static std::string Text(size_t size, uint64_t seed) {
     static const char *const words[] = {
@@ -277,6 +262,20 @@ struct ToolFolder {
 std::string HostTemp(const std::string &name) {
     static ToolFolder folder;
     return folder.path + "/" + name;
+}
+
+size_t EntriesLaid(const std::vector<HuffmanEntry> &block) {
+    auto unlaid = [](const HuffmanEntry &e) {
+        return e.Operation == kUnlaidEntry.Operation && e.CodeBits == kUnlaidEntry.CodeBits &&
+               e.Value == kUnlaidEntry.Value;
+    };
+    size_t laid = 0;
+    while (laid < block.size() && !unlaid(block[laid]))
+        laid++;
+    for (size_t i = laid; i < block.size(); i++)
+        if (!unlaid(block[i]))
+            return SIZE_MAX;
+    return laid;
 }
 
 }  // namespace codectest

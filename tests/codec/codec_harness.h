@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "context/extraction_context.h"
+
 namespace codectest {
 
 // One decode and what could be seen of it.
@@ -62,6 +64,24 @@ private:
 
 // Canonical codes for a list of lengths (RFC 1951 3.2.2).
 std::vector<uint32_t> CanonicalCodes(const std::vector<int> &lengths);
+
+// A small deterministic generator, so that every run sees the same data.
+struct Random {
+    uint64_t state;
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (uint32_t)(state >> 16);
+    }
+};
+
+// A table block's entries before the builder runs. The tables of a code fill
+// every index from the block's start, so what was laid is the block's
+// leading run of other entries: EntriesLaid answers its length, or
+// SIZE_MAX when an unlaid entry lies inside it.
+inline constexpr HuffmanEntry kUnlaidEntry = {0xEE, 0xEE, 0xEEEE};
+size_t EntriesLaid(const std::vector<HuffmanEntry> &block);
 
 std::string HostTemp(const std::string &name);
 

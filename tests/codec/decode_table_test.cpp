@@ -1,6 +1,6 @@
 // The table builder: its answers for complete, incomplete, over-subscribed and
-// empty codes, the root width it hands back, and that every code of a
-// (multi-level) table leads to its own symbol.
+// empty codes, the root width it hands back, that only what it accepts is
+// laid, and that every code of a (multi-level) table leads to its own symbol.
 #include <gtest/gtest.h>
 
 #include "codec/decode_table.h"
@@ -23,7 +23,7 @@ struct TableCase {
     unsigned askedBits;
     int result;
     unsigned bits;
-    bool table;
+    bool laid;
 };
 
 TEST_F(DecodeTableTest, AnswersAndRootWidth) {
@@ -33,11 +33,11 @@ TEST_F(DecodeTableTest, AnswersAndRootWidth) {
     for (int i = 256; i < 280; i++)
         fixedLiterals[i] = 7;
     const TableCase cases[] = {
-        {"no symbols", {0, 0, 0, 0}, 9, kTableComplete, 0, false},
+        {"no symbols", {0, 0, 0, 0}, 9, kTableComplete, 0, true},
         {"two 1-bit codes", {1, 1}, 9, kTableComplete, 1, true},
         {"a lone 1-bit code counts as complete", {0, 1, 0}, 6, kTableComplete, 1, true},
-        {"a lone 2-bit code", {0, 2}, 6, kTableIncomplete, 2, true},
-        {"incomplete with longer codes", {1, 2, 3}, 9, kTableIncomplete, 3, true},
+        {"a lone 2-bit code", {0, 2}, 6, kTableIncomplete, 2, false},
+        {"incomplete with longer codes", {1, 2, 3}, 9, kTableIncomplete, 3, false},
         {"complete over three lengths", {1, 2, 3, 3}, 9, kTableComplete, 3, true},
         {"over-subscribed at the shortest length", {1, 1, 1}, 9, kTableOversubscribed, 1, false},
         {"over-subscribed at a middle length", {1, 2, 2, 3}, 9, kTableOversubscribed, 3, false},
@@ -45,20 +45,26 @@ TEST_F(DecodeTableTest, AnswersAndRootWidth) {
         {"root narrowed to the longest code", {2, 2, 2, 3, 3}, 9, kTableComplete, 3, true},
         {"root widened to the shortest code", std::vector<int>(256, 8), 6, kTableComplete, 8, true},
         {"fixed literal/length code", fixedLiterals, 7, kTableComplete, 7, true},
-        {"fixed distance code leaves two codes unassigned", std::vector<int>(30, 5), 5, kTableIncomplete, 5, true},
+        {"fixed distance code with its two invalid symbols", std::vector<int>(32, 5), 5, kTableComplete, 5, true},
     };
     for (const TableCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint16_t> lengths(c.lengths.begin(), c.lengths.end());
-        HuffmanEntry *table = nullptr;
+        std::vector<HuffmanEntry> table(1u << 16, codectest::kUnlaidEntry);
         unsigned bits = c.askedBits;
         int result = BuildDecodeTable(lengths.data(), (unsigned)lengths.size(), 257, lengthBase, lengthExtra,
-                                      &table, &bits);
+                                      table.data(), (unsigned)table.size(), &bits);
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.bits, bits);
-        EXPECT_EQ(c.table, table != nullptr);
-        FreeDecodeTables(table);
+        EXPECT_EQ(c.laid, codectest::EntriesLaid(table) != 0);
     }
+    // A code without symbols is one invalid entry, looked up with 0 bits.
+    std::vector<HuffmanEntry> table(4, codectest::kUnlaidEntry);
+    const uint16_t none[3] = {0, 0, 0};
+    unsigned bits = 9;
+    ASSERT_EQ(kTableComplete, BuildDecodeTable(none, 3, 257, lengthBase, lengthExtra, table.data(), 4, &bits));
+    EXPECT_EQ(kOpInvalid, table[0].Operation);
+    EXPECT_EQ(1u, codectest::EntriesLaid(table));
 }
 
 // Looks a code up the way the decoder does; answers the entry and the bits
@@ -86,13 +92,8 @@ static uint32_t Reversed(uint32_t code, unsigned length) {
 // random leaves, looked up through roots of 5..9 bits: every symbol's code,
 // whatever bits follow it, reaches that symbol and takes exactly its length.
 TEST_F(DecodeTableTest, EveryCodeReachesItsSymbol) {
-    uint64_t state = 7;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (uint32_t)(state >> 11);
-    };
+    codectest::Random random{7};
+    auto next = [&random] { return random.Next(); };
     for (int round = 0; round < 400; round++) {
         unsigned symbols = 2 + next() % (round % 2 ? 29 : 287);
         std::vector<int> lengths = {1, 1};
@@ -106,9 +107,12 @@ TEST_F(DecodeTableTest, EveryCodeReachesItsSymbol) {
         std::vector<uint16_t> stored(lengths.begin(), lengths.end());
         std::vector<uint32_t> codes = codectest::CanonicalCodes(lengths);
         unsigned asked = 5 + round % 5;
-        HuffmanEntry *table = nullptr;
+        std::vector<HuffmanEntry> block(1u << 16);
+        const HuffmanEntry *table = block.data();
         unsigned bits = asked;
-        ASSERT_EQ(kTableComplete, BuildDecodeTable(stored.data(), symbols, symbols, nullptr, nullptr, &table, &bits));
+        ASSERT_EQ(kTableComplete,
+                  BuildDecodeTable(stored.data(), symbols, symbols, nullptr, nullptr, block.data(),
+                                   (unsigned)block.size(), &bits));
         for (unsigned symbol = 0; symbol < symbols; symbol++) {
             for (uint32_t tail : {0u, 0xFFFFu, next()}) {
                 unsigned length = (unsigned)lengths[symbol];
@@ -119,7 +123,6 @@ TEST_F(DecodeTableTest, EveryCodeReachesItsSymbol) {
                 ASSERT_EQ(length, taken) << "round " << round;
             }
         }
-        FreeDecodeTables(table);
     }
 }
 

@@ -634,25 +634,4 @@ TEST_F(InflateStreamsTest, MemoryModeNeverRefills) {
     EXPECT_EQ(0, _llseek(ctx.archiveFile, 0, FILE_CURRENT));
 }
 
-TEST_F(InflateStreamsTest, TableAllocationFailureIsAnsweredNotRaised) {
-    BitWriter w;
-    FixedHeader(w, true);
-    FixedLiterals(w, "never");
-    FixedSymbol(w, 256);
-    // The literal/length table's allocation, then the distance table's: the
-    // decoder answers kInflateNoMemory with no box (its caller raises it) and
-    // nothing left allocated.
-    for (unsigned failing : {1u, 2u}) {
-        hostsim::State &sim = hostsim::Sim();
-        sim.failAt[hostsim::kFaultLocalAlloc] = sim.calls[hostsim::kFaultLocalAlloc] + failing;
-        size_t boxes = sim.transcript.size();
-        Decoded run = codectest::DecodeMemory(w.Bytes(), 100);
-        EXPECT_EQ(kGuardDone, run.guard);
-        EXPECT_EQ(kInflateNoMemory, run.result);
-        EXPECT_EQ(boxes, sim.transcript.size());
-        for (HuffmanEntry *table : ctx.blockTables)
-            EXPECT_EQ(nullptr, table);
-    }
-}
-
 }  // namespace

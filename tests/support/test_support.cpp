@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "base/crc32.h"
-#include "codec/inflate.h"
 #include "image/resources.h"
 
 namespace testsupport {
@@ -69,8 +68,6 @@ std::string Utf8(const WCHAR *text) {
 }
 
 void ReleaseMachine(const std::string &root) {
-    // A decode that an exit abandoned leaves its tables for the next one.
-    ReleaseDecodeTables();
     free(ctx.messageBuffer);
     free(ctx.titleText);
     free(ctx.infoText);
