@@ -1,7 +1,6 @@
 #include "codec/decode_table.h"
 
 #include "codec/deflate_format.h"
-#include "platform/win32.h"
 
 enum TableLimits {
     kMaxSymbols = kFixedLiteralCodes,

@@ -212,7 +212,7 @@ TEST_F(ImageChecks, StubChecksumRefusesHeadersThatPointOutsideTheCoveredBytes) {
 TEST_F(ImageChecks, MissingImageFileIsAHeaderCorruption) {
     TestImage image = Make(TestImageShape());
     InstallTestImage(image, kTestImagePath);
-    UseImagePath("C:\\SETUP\\GONE.EXE");
+    SetImagePath("C:\\SETUP\\GONE.EXE");
     int code = GuardedCall(OpenImage);
     EXPECT_STREQ(OutcomeName(Seen(code)), OutcomeName(kHeaderCorrupt));
 }
@@ -392,7 +392,7 @@ TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
         InstallTestImage(image, kTestImagePath);
         EXPECT_EQ(TestEntryPoint(), c.expected);
     }
-    UseImagePath("C:\\SETUP\\GONE.EXE");
+    SetImagePath("C:\\SETUP\\GONE.EXE");
     EXPECT_EQ(TestEntryPoint(), 0);
 }
 

@@ -117,14 +117,9 @@ void SealTestImage(TestImage &image) {
     }
 }
 
-void UseImagePath(const std::string &windowsPath) {
-    hostsim::Sim().modulePath = windowsPath;
-    GetModuleFileNameW(0, ctx.imagePath, kPathBufferSize - 1);
-}
-
 void InstallTestImage(const TestImage &image, const std::string &windowsPath) {
     WriteFile(hostsim::HostPath(windowsPath), image.bytes);
-    UseImagePath(windowsPath);
+    SetImagePath(windowsPath);
     configRecord = image.record;
 }
 

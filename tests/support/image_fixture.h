@@ -57,11 +57,8 @@ uint32_t StubChecksumOf(const TestImage &image);
 // not 0 (call after changing the record or the TextBlock).
 void SealTestImage(TestImage &image);
 
-// Makes windowsPath (UTF-8) the running program's path, on the machine and
-// in ctx (imagePath, as start-up finds it).
-void UseImagePath(const std::string &windowsPath);
 // Writes the image to windowsPath on the simulated machine and makes it the
-// running program: UseImagePath, configRecord.
+// running program: SetImagePath (tests/support/test_support.h), configRecord.
 void InstallTestImage(const TestImage &image, const std::string &windowsPath);
 
 }  // namespace testsupport
