@@ -14,7 +14,7 @@
 #include "codec/window.h"
 #include "context/extraction_context.h"
 #include "image/resources.h"
-#include "progress/meter.h"
+#include "progress/meter_position.h"
 #include "progress/pump.h"
 #include "progress/status_line.h"
 

@@ -1,0 +1,13 @@
+// Where the progress meter stands: the share of the archive's bytes written
+// so far, sent to the meter as the output passes its marks.
+#pragma once
+#include <stdint.h>
+
+// The meter position for bytesWritten: bytesWritten * 100 / TotalSize cut
+// to 16 bits, 100 while TotalSize is 0.
+uint16_t MeterPosition();
+
+// Sends the meter its position when it is shown, then repaints it and the
+// main dialog (at every 64 KiB of output, and before the overwrite
+// question).
+void RefreshMeter();
