@@ -19,4 +19,3 @@ void RegisterMeterClass(HINSTANCE instance);
 // nothing is selected). With create clear: selects previous back into dc and
 // deletes the font that this takes out, if any; answers null.
 HFONT CreateMeterFont(HDC dc, HFONT previous, int create);
-
