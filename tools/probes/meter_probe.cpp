@@ -127,7 +127,8 @@ int main()
     HWND meter = CreateWindowExA(0, "meter", "", WS_CHILD | WS_VISIBLE, 10, 10, kWidth, kHeight, frame, nullptr,
                                  instance, nullptr);
     if (!meter) {
-        printf("no meter window\n");
+        // Which window failed and why, for a run that cannot be repeated.
+        printf("no meter window (frame %s, error %lu)\n", frame ? "made" : "not made", GetLastError());
         return 1;
     }
     UpdateWindow(frame);
