@@ -28,7 +28,7 @@ void WriteOutputPieces(const uint8_t *data, uint32_t count) {
         ctx.bytesWritten += piece < (uint32_t)kIoBufferSize ? piece : (uint32_t)kIoBufferSize;
         if (ctx.bytesWritten - ctx.lastMeterMark >= kMeterMarkStep) {
             ctx.lastMeterMark = ctx.bytesWritten;
-            RefreshMeter();
+            MoveMeter();
         }
     }
     WriteOutputBytes(data, count);

@@ -186,6 +186,8 @@ struct ExtractionContext {
     DWORD lastPumpTick;              // GetTickCount when the pump last emptied the queue
     int statusBehind;                // the status line does not name the member yet (progress/status_line.h)
     DWORD statusTick;                // GetTickCount when the status line last changed
+    uint32_t meterDrawnPosition;     // the meter's state at its last refresh (progress/meter_position.h)
+    DWORD meterDrawnStatusTick;      // statusTick at the meter's last refresh
 
     // --- the buffers, each with its owner: behind every other field, so
     // that the stub reaches those with one-byte displacements (see ctx below) ---

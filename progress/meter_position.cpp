@@ -26,3 +26,16 @@ void RefreshMeter() {
     InvalidateRect(GetDlgItem(ctx.mainDialog, kIdMeter), nullptr, FALSE);
     UpdateWindow(ctx.mainDialog);
 }
+
+// A mark comes every 64 KiB, while the position moves once per hundredth of
+// TotalSize: on a large archive most marks would repaint the same picture,
+// each paint a round of window messages and drawing calls. The top bit
+// keeps the context's zero start from matching any state.
+void MoveMeter() {
+    uint32_t position = MeterPosition() | (uint32_t)(ctx.meterShown != 0) << 16 | 0x80000000u;
+    if (position == ctx.meterDrawnPosition && ctx.statusTick == ctx.meterDrawnStatusTick)
+        return;
+    ctx.meterDrawnPosition = position;
+    ctx.meterDrawnStatusTick = ctx.statusTick;
+    RefreshMeter();
+}

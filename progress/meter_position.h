@@ -11,3 +11,8 @@ uint16_t MeterPosition();
 // main dialog (at every 64 KiB of output, and before the overwrite
 // question).
 void RefreshMeter();
+
+// RefreshMeter at a 64 KiB mark, unless the picture it would paint is the
+// one already there: the same position, the meter shown or hidden as then,
+// and the status line unchanged since.
+void MoveMeter();

@@ -73,6 +73,7 @@ struct State {
     std::map<int, std::string> controlTexts;
     std::vector<std::pair<int, std::string>> textsSet;   // every SetDlgItemTextA, in order
     std::vector<int> meterPositions;
+    unsigned windowUpdates = 0;                          // UpdateWindow calls: repaints forced at once
     bool dialogHasMeter = false;
     std::vector<std::vector<uint8_t>> dialogTemplates;   // copies of templates run
     intptr_t dialogResult = 0;

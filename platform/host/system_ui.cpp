@@ -174,6 +174,7 @@ BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
 }
 
 BOOL UpdateWindow(HWND window) {
+    Sim().windowUpdates++;
     return window != nullptr;
 }
 

@@ -76,6 +76,17 @@ TEST_F(FlushOutputTest, WritesCountsAndRunsTheCrc) {
     EXPECT_EQ(3u, hostsim::Sim().pumpCalls);
 }
 
+// The one meter position sent since the list was cleared; -1: none.
+void ExpectMeterSent(int position) {
+    const std::vector<int> &sent = hostsim::Sim().meterPositions;
+    if (position < 0) {
+        EXPECT_TRUE(sent.empty());
+    } else {
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(position, sent[0]);
+    }
+}
+
 // The meter moves when 64 KiB have been written since its last mark, to
 // bytesWritten * 100 / TotalSize taken as 16 bits -- without the product
 // overflowing and without dividing by a TotalSize of 0.
@@ -102,15 +113,52 @@ TEST_F(FlushOutputTest, MeterMarks) {
         ctx.lastMeterMark = c.lastMark;
         configRecord.TotalSize = c.total;
         ctx.meterShown = c.shown;
+        ctx.meterDrawnPosition = 0;
         FillBuffer();
         FlushOutput();
-        if (c.position < 0) {
-            EXPECT_TRUE(hostsim::Sim().meterPositions.empty());
-        } else {
-            ASSERT_EQ(1u, hostsim::Sim().meterPositions.size());
-            EXPECT_EQ(c.position, hostsim::Sim().meterPositions[0]);
-        }
+        ExpectMeterSent(c.position);
         EXPECT_EQ(c.markAfter, ctx.lastMeterMark);
+    }
+}
+
+// A mark repaints only what would look different: the position, the meter
+// shown or hidden, or the status text (which the shown meter paints). Here
+// the position moves every second mark.
+TEST_F(FlushOutputTest, MarksRepaintOnlyAChangedPicture) {
+    struct Step {
+        const char *name;
+        int shown;
+        bool statusChanged;
+        int position;    // -1: none sent
+        bool repainted;
+    } steps[] = {
+        {"first mark", 1, false, 0, true},
+        {"the position moves", 1, false, 1, true},
+        {"the same position", 1, false, -1, false},
+        {"the position moves again", 1, false, 2, true},
+        {"the same position, a new status text", 1, true, 2, true},
+        {"a new position", 1, false, 3, true},
+        {"the same position, the meter hidden", 0, false, -1, true},
+        {"hidden, a new position", 0, false, -1, true},
+        {"hidden, the same position", 0, false, -1, false},
+    };
+    configRecord.TotalSize = 200 * 65536;
+    ctx.bytesWritten = 65536 - 2048;
+    ctx.lastMeterMark = 0;
+    ctx.statusTick = 1;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        hostsim::Sim().meterPositions.clear();
+        hostsim::Sim().windowUpdates = 0;
+        ctx.meterShown = step.shown;
+        if (step.statusChanged)
+            ctx.statusTick += 10;
+        FillBuffer();
+        FlushOutput();
+        ExpectMeterSent(step.position);
+        EXPECT_EQ(step.repainted, hostsim::Sim().windowUpdates > 0);
+        EXPECT_EQ(ctx.bytesWritten, ctx.lastMeterMark);
+        ctx.bytesWritten += 65536 - 2048;
     }
 }
 
