@@ -100,8 +100,7 @@ static inline __attribute__((always_inline)) bool TakeLocalCode(const HuffmanEnt
 
 // Decodes symbols while a whole round fits in the input left and in the
 // window's room. Answers kSymbolsGoOn when it stops for want of either.
-static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                      unsigned distBits) {
+static int DecodeFast(unsigned litBits, unsigned distBits) {
     if (ctx.inputCount < kFastInputMargin || ctx.windowPos >= kWindowSize - kFastWindowMargin)
         return kSymbolsGoOn;
     uint8_t *const window = ctx.inflateWindow;
@@ -119,7 +118,7 @@ static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distance
     while (in <= inLimit && out < outLimit) {
         RefillWord(bits, count, in);
         HuffmanEntry entry;
-        if (!TakeLocalCode(literals, litMask, entry, bits, count)) {
+        if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
@@ -127,7 +126,7 @@ static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distance
             *out++ = (uint8_t)entry.Value;
             if (!kTwoCodesPerRefill)
                 continue;
-            if (!TakeLocalCode(literals, litMask, entry, bits, count)) {
+            if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
                 outcome = kSymbolsBad;
                 break;
             }
@@ -146,7 +145,7 @@ static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distance
         DropLocalBits(bits, count, entry.Operation);
         if (!kMatchPerRefill)
             RefillWord(bits, count, in);
-        if (!TakeLocalCode(distances, distMask, entry, bits, count)) {
+        if (!TakeLocalCode(ctx.distanceTable, distMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
@@ -229,10 +228,9 @@ static int CopyMatchDraining(uint32_t distance, uint32_t length) {
 
 // Decodes one symbol through NeedBits, ensuring what the tables look at
 // step by step: the root's bits, each sub-table's, then the extra bits.
-static int DecodeCarefully(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                           unsigned distBits) {
+static int DecodeCarefully(unsigned litBits, unsigned distBits) {
     HuffmanEntry entry;
-    if (!TakeCode(literals, litBits, &entry))
+    if (!TakeCode(ctx.literalTable, litBits, &entry))
         return kSymbolsBad;
     if (entry.Operation == kOpLiteral)
         return PutByte((uint8_t)entry.Value) ? kSymbolsGoOn : kSymbolsBad;
@@ -241,18 +239,17 @@ static int DecodeCarefully(const HuffmanEntry *literals, const HuffmanEntry *dis
     if (!NeedBits(entry.Operation))
         return kSymbolsBad;
     uint32_t length = entry.Value + TakeBits(entry.Operation);
-    if (!TakeCode(distances, distBits, &entry) || !NeedBits(entry.Operation))
+    if (!TakeCode(ctx.distanceTable, distBits, &entry) || !NeedBits(entry.Operation))
         return kSymbolsBad;
     uint32_t distance = entry.Value + TakeBits(entry.Operation);
     return CopyMatchDraining(distance, length) ? kSymbolsGoOn : kSymbolsBad;
 }
 
-int DecodeSymbols(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                  unsigned distBits) {
+int DecodeSymbols(unsigned litBits, unsigned distBits) {
     for (;;) {
-        int outcome = DecodeFast(literals, distances, litBits, distBits);
+        int outcome = DecodeFast(litBits, distBits);
         if (outcome == kSymbolsGoOn) {
-            outcome = DecodeCarefully(literals, distances, litBits, distBits);
+            outcome = DecodeCarefully(litBits, distBits);
             if (FillerTaken())
                 outcome = kSymbolsBad;
         }
