@@ -72,9 +72,12 @@ static inline void DropLocalBits(MachineWord &bits, unsigned &count, unsigned n)
 // Follows the links from a root entry down to the entry of the code, and
 // answers that entry with CodeBits counting every level's bits; the bits
 // themselves are not consumed. Answers an invalid entry at an invalid code.
-// Kept out of the symbol loop: most codes end at the root.
-static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *table, HuffmanEntry entry,
+// Kept out of the symbol loop: most codes end at the root. It reads the root
+// entry again through `root` so that the loop need not keep the whole entry
+// beside its fields.
+static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *table, const HuffmanEntry *root,
                                                            MachineWord bits) {
+    HuffmanEntry entry = *root;
     unsigned taken = 0;
     while (entry.Operation > kOpLiteral && entry.Operation != kOpInvalid) {
         taken += entry.CodeBits;
@@ -88,9 +91,10 @@ static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *ta
 // invalid code.
 static inline __attribute__((always_inline)) bool TakeLocalCode(const HuffmanEntry *table, unsigned rootMask, HuffmanEntry &entry,
                                  MachineWord &bits, unsigned &count) {
-    entry = table[(unsigned)bits & rootMask];
+    const HuffmanEntry *root = &table[(unsigned)bits & rootMask];
+    entry = *root;
     if (entry.Operation > kOpLiteral) {
-        entry = FollowLinks(table, entry, bits);
+        entry = FollowLinks(table, root, bits);
         if (entry.Operation > kOpLiteral)
             return false;
     }
