@@ -29,22 +29,35 @@ enum FastPathLimits {
     kRefillBits = kWordBits - 8,
     // A code is at most 15 bits and is looked up with up to 16.
     kCodeLookupBits = 16,
-    // Input bytes a fast round may read: up to three refills.
-    kFastInputMargin = 16,
-    // Window room a fast round may fill: a literal and a longest match, and
-    // the window never fills inside the loop (the careful path drains it).
-    kFastWindowMargin = 1 + kMaxMatchLength + 1,
+    kMaxLengthExtraBits = 5,
+    kMaxDistanceExtraBits = 13,
 };
 // With a 64-bit buffer a round takes two codes, or one length and one
-// distance with their extra bits, per refill; with a 32-bit one, a code and
-// a length's extra bits, or a distance code, or a distance's extra bits.
+// distance with their extra bits, per refill. A 32-bit one holds too few bits
+// for that: a round there takes literals for as long as the bits left cover a
+// lookup, and tops the buffer up inside a match only where the bits left fall
+// short of the next step.
 static const bool kTwoCodesPerRefill = kRefillBits - kMaxCodeBits >= kCodeLookupBits;
-static const bool kMatchPerRefill = kRefillBits >= kMaxCodeBits + 5 + kMaxCodeBits + 13;
-static const bool kDistancePerRefill = kRefillBits >= kMaxCodeBits + 13;
-static_assert(kRefillBits >= kMaxCodeBits + 5, "a length code and its extra bits fit in one refill");
-static_assert(kRefillBits >= kCodeLookupBits && kRefillBits >= 13, "a code or extra bits fit in one refill");
-// Each refill reads a word and moves on at most a word less a byte.
-static const unsigned kRefillsPerRound = 1 + kTwoCodesPerRefill + !kMatchPerRefill + !kDistancePerRefill;
+static const bool kMatchPerRefill =
+    kRefillBits >= kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits;
+static_assert(kTwoCodesPerRefill == kMatchPerRefill, "a buffer takes either a whole round per refill or not");
+static_assert(kRefillBits >= kMaxCodeBits + kMaxLengthExtraBits, "a length code and its extra bits fit in one refill");
+static_assert(kRefillBits >= kCodeLookupBits && kRefillBits >= kMaxDistanceExtraBits, "a code or extra bits fit in one refill");
+// Literals a round may write before its match. On 32 bits the first one
+// takes at least a bit of the at most kWordBits - 1 a refill leaves, and each
+// further one needs kCodeLookupBits still there and takes a bit too.
+static const unsigned kLiteralsBeforeMatch = kTwoCodesPerRefill ? 1 : kWordBits - kCodeLookupBits;
+// Refills a round may make, each reading a word and moving on at most a word
+// less a byte. On 32 bits: the one that starts it, one behind a length code
+// and one before a distance's extra bits.
+static const unsigned kRefillsPerRound = kTwoCodesPerRefill ? 2 : 3;
+enum FastPathMargins {
+    // Input bytes a fast round may read.
+    kFastInputMargin = 16,
+    // Window room a fast round may fill: its literals and a longest match,
+    // and the window never fills inside the loop (the careful path drains it).
+    kFastWindowMargin = kLiteralsBeforeMatch + kMaxMatchLength + 1,
+};
 static_assert((kRefillsPerRound - 1) * (sizeof(MachineWord) - 1) + sizeof(MachineWord) <= kFastInputMargin,
               "a round's refills read inside the margin");
 // The careful path asks for at most 16 bits and so leaves at most 23, and the
@@ -122,14 +135,18 @@ static int DecodeFast(unsigned litBits, unsigned distBits) {
     while (in <= inLimit && out < outLimit) {
         RefillWord(bits, count, in);
         HuffmanEntry entry;
+    literal:
         if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
         if (entry.Operation == kOpLiteral) {
             *out++ = (uint8_t)entry.Value;
-            if (!kTwoCodesPerRefill)
+            if (!kTwoCodesPerRefill) {
+                if (count >= kCodeLookupBits)
+                    goto literal;
                 continue;
+            }
             if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
                 outcome = kSymbolsBad;
                 break;
@@ -145,15 +162,17 @@ static int DecodeFast(unsigned litBits, unsigned distBits) {
             break;
         }
 
+        // One test serves the length's extra bits and the distance code: as
+        // fast as a test before each (bench/inflate-wine), and smaller.
+        if (!kMatchPerRefill && count < kMaxLengthExtraBits + kCodeLookupBits)
+            RefillWord(bits, count, in);
         uint32_t length = entry.Value + ((unsigned)bits & LowBitsMask(entry.Operation));
         DropLocalBits(bits, count, entry.Operation);
-        if (!kMatchPerRefill)
-            RefillWord(bits, count, in);
         if (!TakeLocalCode(ctx.distanceTable, distMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
-        if (!kDistancePerRefill)
+        if (!kMatchPerRefill && count < entry.Operation)
             RefillWord(bits, count, in);
         uint32_t distance = entry.Value + ((unsigned)bits & LowBitsMask(entry.Operation));
         DropLocalBits(bits, count, entry.Operation);
