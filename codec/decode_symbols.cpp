@@ -29,22 +29,35 @@ enum FastPathLimits {
     kRefillBits = kWordBits - 8,
     // A code is at most 15 bits and is looked up with up to 16.
     kCodeLookupBits = 16,
-    // Input bytes a fast round may read: up to three refills.
-    kFastInputMargin = 16,
-    // Window room a fast round may fill: a literal and a longest match, and
-    // the window never fills inside the loop (the careful path drains it).
-    kFastWindowMargin = 1 + kMaxMatchLength + 1,
+    kMaxLengthExtraBits = 5,
+    kMaxDistanceExtraBits = 13,
 };
 // With a 64-bit buffer a round takes two codes, or one length and one
-// distance with their extra bits, per refill; with a 32-bit one, a code and
-// a length's extra bits, or a distance code, or a distance's extra bits.
+// distance with their extra bits, per refill. A 32-bit one holds too few bits
+// for that: a round there takes literals for as long as the bits left cover a
+// lookup, and tops the buffer up inside a match only where the bits left fall
+// short of the next step.
 static const bool kTwoCodesPerRefill = kRefillBits - kMaxCodeBits >= kCodeLookupBits;
-static const bool kMatchPerRefill = kRefillBits >= kMaxCodeBits + 5 + kMaxCodeBits + 13;
-static const bool kDistancePerRefill = kRefillBits >= kMaxCodeBits + 13;
-static_assert(kRefillBits >= kMaxCodeBits + 5, "a length code and its extra bits fit in one refill");
-static_assert(kRefillBits >= kCodeLookupBits && kRefillBits >= 13, "a code or extra bits fit in one refill");
-// Each refill reads a word and moves on at most a word less a byte.
-static const unsigned kRefillsPerRound = 1 + kTwoCodesPerRefill + !kMatchPerRefill + !kDistancePerRefill;
+static const bool kMatchPerRefill =
+    kRefillBits >= kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits;
+static_assert(kTwoCodesPerRefill == kMatchPerRefill, "a buffer takes either a whole round per refill or not");
+static_assert(kRefillBits >= kMaxCodeBits + kMaxLengthExtraBits, "a length code and its extra bits fit in one refill");
+static_assert(kRefillBits >= kCodeLookupBits && kRefillBits >= kMaxDistanceExtraBits, "a code or extra bits fit in one refill");
+// Literals a round may write before its match. On 32 bits the first one
+// takes at least a bit of the at most kWordBits - 1 a refill leaves, and each
+// further one needs kCodeLookupBits still there and takes a bit too.
+static const unsigned kLiteralsBeforeMatch = kTwoCodesPerRefill ? 1 : kWordBits - kCodeLookupBits;
+// Refills a round may make, each reading a word and moving on at most a word
+// less a byte. On 32 bits: the one that starts it, one behind a length code
+// and one before a distance's extra bits.
+static const unsigned kRefillsPerRound = kTwoCodesPerRefill ? 2 : 3;
+enum FastPathMargins {
+    // Input bytes a fast round may read.
+    kFastInputMargin = 16,
+    // Window room a fast round may fill: its literals and a longest match,
+    // and the window never fills inside the loop (the careful path drains it).
+    kFastWindowMargin = kLiteralsBeforeMatch + kMaxMatchLength + 1,
+};
 static_assert((kRefillsPerRound - 1) * (sizeof(MachineWord) - 1) + sizeof(MachineWord) <= kFastInputMargin,
               "a round's refills read inside the margin");
 // The careful path asks for at most 16 bits and so leaves at most 23, and the
@@ -72,9 +85,12 @@ static inline void DropLocalBits(MachineWord &bits, unsigned &count, unsigned n)
 // Follows the links from a root entry down to the entry of the code, and
 // answers that entry with CodeBits counting every level's bits; the bits
 // themselves are not consumed. Answers an invalid entry at an invalid code.
-// Kept out of the symbol loop: most codes end at the root.
-static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *table, HuffmanEntry entry,
+// Kept out of the symbol loop: most codes end at the root. It reads the root
+// entry again through `root` so that the loop need not keep the whole entry
+// beside its fields.
+static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *table, const HuffmanEntry *root,
                                                            MachineWord bits) {
+    HuffmanEntry entry = *root;
     unsigned taken = 0;
     while (entry.Operation > kOpLiteral && entry.Operation != kOpInvalid) {
         taken += entry.CodeBits;
@@ -88,9 +104,10 @@ static __attribute__((noinline)) HuffmanEntry FollowLinks(const HuffmanEntry *ta
 // invalid code.
 static inline __attribute__((always_inline)) bool TakeLocalCode(const HuffmanEntry *table, unsigned rootMask, HuffmanEntry &entry,
                                  MachineWord &bits, unsigned &count) {
-    entry = table[(unsigned)bits & rootMask];
+    const HuffmanEntry *root = &table[(unsigned)bits & rootMask];
+    entry = *root;
     if (entry.Operation > kOpLiteral) {
-        entry = FollowLinks(table, entry, bits);
+        entry = FollowLinks(table, root, bits);
         if (entry.Operation > kOpLiteral)
             return false;
     }
@@ -100,8 +117,7 @@ static inline __attribute__((always_inline)) bool TakeLocalCode(const HuffmanEnt
 
 // Decodes symbols while a whole round fits in the input left and in the
 // window's room. Answers kSymbolsGoOn when it stops for want of either.
-static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                      unsigned distBits) {
+static int DecodeFast(unsigned litBits, unsigned distBits) {
     if (ctx.inputCount < kFastInputMargin || ctx.windowPos >= kWindowSize - kFastWindowMargin)
         return kSymbolsGoOn;
     uint8_t *const window = ctx.inflateWindow;
@@ -119,15 +135,19 @@ static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distance
     while (in <= inLimit && out < outLimit) {
         RefillWord(bits, count, in);
         HuffmanEntry entry;
-        if (!TakeLocalCode(literals, litMask, entry, bits, count)) {
+    literal:
+        if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
         if (entry.Operation == kOpLiteral) {
             *out++ = (uint8_t)entry.Value;
-            if (!kTwoCodesPerRefill)
+            if (!kTwoCodesPerRefill) {
+                if (count >= kCodeLookupBits)
+                    goto literal;
                 continue;
-            if (!TakeLocalCode(literals, litMask, entry, bits, count)) {
+            }
+            if (!TakeLocalCode(ctx.literalTable, litMask, entry, bits, count)) {
                 outcome = kSymbolsBad;
                 break;
             }
@@ -142,15 +162,17 @@ static int DecodeFast(const HuffmanEntry *literals, const HuffmanEntry *distance
             break;
         }
 
+        // One test serves the length's extra bits and the distance code: as
+        // fast as a test before each (bench/inflate-wine), and smaller.
+        if (!kMatchPerRefill && count < kMaxLengthExtraBits + kCodeLookupBits)
+            RefillWord(bits, count, in);
         uint32_t length = entry.Value + ((unsigned)bits & LowBitsMask(entry.Operation));
         DropLocalBits(bits, count, entry.Operation);
-        if (!kMatchPerRefill)
-            RefillWord(bits, count, in);
-        if (!TakeLocalCode(distances, distMask, entry, bits, count)) {
+        if (!TakeLocalCode(ctx.distanceTable, distMask, entry, bits, count)) {
             outcome = kSymbolsBad;
             break;
         }
-        if (!kDistancePerRefill)
+        if (!kMatchPerRefill && count < entry.Operation)
             RefillWord(bits, count, in);
         uint32_t distance = entry.Value + ((unsigned)bits & LowBitsMask(entry.Operation));
         DropLocalBits(bits, count, entry.Operation);
@@ -229,10 +251,9 @@ static int CopyMatchDraining(uint32_t distance, uint32_t length) {
 
 // Decodes one symbol through NeedBits, ensuring what the tables look at
 // step by step: the root's bits, each sub-table's, then the extra bits.
-static int DecodeCarefully(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                           unsigned distBits) {
+static int DecodeCarefully(unsigned litBits, unsigned distBits) {
     HuffmanEntry entry;
-    if (!TakeCode(literals, litBits, &entry))
+    if (!TakeCode(ctx.literalTable, litBits, &entry))
         return kSymbolsBad;
     if (entry.Operation == kOpLiteral)
         return PutByte((uint8_t)entry.Value) ? kSymbolsGoOn : kSymbolsBad;
@@ -241,18 +262,17 @@ static int DecodeCarefully(const HuffmanEntry *literals, const HuffmanEntry *dis
     if (!NeedBits(entry.Operation))
         return kSymbolsBad;
     uint32_t length = entry.Value + TakeBits(entry.Operation);
-    if (!TakeCode(distances, distBits, &entry) || !NeedBits(entry.Operation))
+    if (!TakeCode(ctx.distanceTable, distBits, &entry) || !NeedBits(entry.Operation))
         return kSymbolsBad;
     uint32_t distance = entry.Value + TakeBits(entry.Operation);
     return CopyMatchDraining(distance, length) ? kSymbolsGoOn : kSymbolsBad;
 }
 
-int DecodeSymbols(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                  unsigned distBits) {
+int DecodeSymbols(unsigned litBits, unsigned distBits) {
     for (;;) {
-        int outcome = DecodeFast(literals, distances, litBits, distBits);
+        int outcome = DecodeFast(litBits, distBits);
         if (outcome == kSymbolsGoOn) {
-            outcome = DecodeCarefully(literals, distances, litBits, distBits);
+            outcome = DecodeCarefully(litBits, distBits);
             if (FillerTaken())
                 outcome = kSymbolsBad;
         }

@@ -114,7 +114,7 @@ int DecodeFixedBlock() {
     for (symbol = 0; symbol < kFixedDistanceCodes; symbol++)
         lengths[symbol] = 5;
     BuildDecodeTable(lengths, kFixedDistanceCodes, 0, distanceBase, distanceExtra, ctx.distanceTable, kDistanceTableEntries, &distBits);
-    return DecodeSymbols(ctx.literalTable, ctx.distanceTable, litBits, distBits);
+    return DecodeSymbols(litBits, distBits);
 }
 
 // Reads the HLIT + HDIST code lengths of a dynamic header through the
@@ -214,6 +214,6 @@ int DecodeDynamicBlock() {
         result = BuildDecodeTable(lengths + literalCount, distanceCount, 0, distanceBase, distanceExtra,
                                   ctx.distanceTable, kDistanceTableEntries, &distBits);
     if (result == kTableComplete)
-        result = DecodeSymbols(ctx.literalTable, ctx.distanceTable, litBits, distBits);
+        result = DecodeSymbols(litBits, distBits);
     return result;
 }

@@ -11,8 +11,10 @@ int DecodeFixedBlock();
 int DecodeDynamicBlock();
 
 // Decodes literal/length and distance symbols into the window up to the end
-// of the block. The roots are looked up with litBits and distBits. Answers 0
+// of the block, through the context's two tables (the caller has laid them),
+// whose roots are looked up with litBits and distBits. The tables are not
+// arguments so that the symbol loop reaches them through the context's
+// register rather than holding two pointers of its own. Answers 0
 // at the end-of-block symbol, 1 on an invalid code, on input that ran out or
 // when a memory-mode destination is full.
-int DecodeSymbols(const HuffmanEntry *literals, const HuffmanEntry *distances, unsigned litBits,
-                  unsigned distBits);
+int DecodeSymbols(unsigned litBits, unsigned distBits);

@@ -459,6 +459,66 @@ std::string Ended(BitWriter w, uint32_t code = 0, unsigned length = 7) {
     return w.Bytes();
 }
 
+// Codes as long as they come, with the most extra bits, after runs of short
+// literals: a decoder that takes literals on what a refill left and tops its
+// bits up only where a step falls short meets every bit count before a
+// 15-bit length code with 5 extra bits and a 15-bit distance code with 13.
+TEST_F(InflateStreamsTest, LongestCodesAfterLiteralRuns) {
+    // Literals 'a'..'n' take 1..14 bits; end of block and symbol 284 15.
+    std::vector<int> litLengths(286, 0);
+    for (int i = 0; i < 14; i++)
+        litLengths['a' + i] = i + 1;
+    litLengths[256] = 15;
+    litLengths[284] = 15;
+    // Distance symbols 0..13 take 1..14 bits; 28 and 29 15.
+    std::vector<int> distLengths(30, 0);
+    for (int i = 0; i < 14; i++)
+        distLengths[i] = i + 1;
+    distLengths[28] = 15;
+    distLengths[29] = 15;
+
+    uint32_t random = 12345;
+    auto next = [&random] { return random = random * 1103515245 + 12345, random >> 16; };
+    // Mostly 1- and 2-bit literals, as a literal of i + 1 bits comes once in
+    // 2^(i + 1).
+    auto literal = [&next] {
+        unsigned i = 0;
+        for (unsigned r = next(); i < 13 && (r & 1); r >>= 1)
+            i++;
+        return (unsigned)('a' + i);
+    };
+    std::vector<Sent> symbols;
+    std::string output;
+    for (int i = 0; i < 26000; i++) {
+        unsigned c = literal();
+        symbols.push_back({c});
+        output += (char)c;
+    }
+    for (unsigned match = 0; match < 200; match++) {
+        for (unsigned i = 0; i < match % 19; i++) {
+            unsigned c = literal();
+            symbols.push_back({c});
+            output += (char)c;
+        }
+        unsigned lengthExtra = next() % 31;      // 227..257: 258 has a code of its own
+        symbols.push_back({284, lengthExtra, 5});
+        unsigned distance;
+        if (match % 3 == 0) {
+            distance = 16385 + next() % 8192;
+            symbols.push_back({28, distance - 16385, 13, true});
+        } else {
+            distance = 24577 + next() % (unsigned)(output.size() - 24576);
+            if (distance > 32768)
+                distance = 32768;
+            symbols.push_back({29, distance - 24577, 13, true});
+        }
+        output = WithMatch(output, 227 + lengthExtra, distance);
+    }
+    symbols.push_back({256});
+    CheckCases({{"15-bit codes with the most extra bits", DynamicStream(litLengths, distLengths, symbols),
+                 kInflateOk, output}});
+}
+
 // Literals behind the matches, so that they are decoded with plenty of input
 // still buffered as well as right at its end.
 const char kPadding[] = "0123456789abcdefghijklmnopqrstuvwxyz";
