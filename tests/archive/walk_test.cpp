@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
+#include <zlib.h>
+
+#include "archive/cipher_keys.h"
 #include "archive/extra_fields.h"
 #include "base/error_exit.h"
 #include "image/config_record.h"
@@ -305,6 +309,40 @@ void SetPassword(const char *text) {
     ctx.passwordText = password;
 }
 
+// A wrong password that the check byte of the archive's first encrypted
+// member refuses. The check is one byte, so one wrong password in 256 passes
+// it, and the tools draw a new random header for every archive they make.
+std::string RefusedPassword(const std::string &zip) {
+    auto byte = [&](size_t at) { return (uint8_t)zip[at]; };
+    auto le16 = [&](size_t at) { return (uint32_t)(byte(at) | byte(at + 1) << 8); };
+    auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+    const uint32_t *table = (const uint32_t *)get_crc_table();
+    size_t at = 0;
+    while (at + 30 <= zip.size() && le32(at) == 0x04034b50) {
+        uint32_t flags = le16(at + 6);
+        size_t data = at + 30 + le16(at + 26) + le16(at + 28);
+        if (flags & 1) {
+            // With a data descriptor the time's high byte is the check.
+            uint8_t check = (flags & 8) ? byte(at + 11) : byte(at + 17);
+            for (int n = 0;; n++) {
+                std::string password = "wrong" + std::to_string(n);
+                uint32_t keys[kCipherKeyCount];
+                CipherSeedKeys(keys, table, password.c_str());
+                uint8_t plain = 0;
+                for (size_t i = 0; i < 12; i++) {
+                    plain = (uint8_t)(byte(data + i) ^ CipherKeystreamByte(keys));
+                    CipherAdvanceKeys(keys, table, plain);
+                }
+                if (plain != check)
+                    return password;
+            }
+        }
+        at = data + le32(at + 18);
+    }
+    ADD_FAILURE() << "no encrypted member before the first one with a data descriptor";
+    return "wrong";
+}
+
 // Encrypted members from the tools; the password check runs before the
 // output file exists.
 TEST_F(WalkTest, EncryptedMembers) {
@@ -315,12 +353,14 @@ TEST_F(WalkTest, EncryptedMembers) {
         MakeSourceTree(scratch_ + "/src");
         ASSERT_EQ(testsupport::Run("cd '" + scratch_ + "/src' && TZ=UTC " + command + " >/dev/null"), 0);
         ASSERT_EQ(testsupport::Run("TZ=UTC unzip -q -P secret '" + scratch_ + "/a.zip' -d '" + scratch_ + "/ref'"), 0);
-        InstallImage(testsupport::ReadFile(scratch_ + "/a.zip"));
+        std::string zip = testsupport::ReadFile(scratch_ + "/a.zip");
+        InstallImage(zip);
+        std::string wrong = RefusedPassword(zip);
 
         struct Attempt {
             const char *password;   // null: none entered
             const char *box;        // null: extracted
-        } attempts[] = {{nullptr, "No password specified"}, {"wrong", "Incorrect password specified"},
+        } attempts[] = {{nullptr, "No password specified"}, {wrong.c_str(), "Incorrect password specified"},
                         {"secret", nullptr}};
         for (const Attempt &a : attempts) {
             if (ctx.passwordText)
