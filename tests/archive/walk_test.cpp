@@ -9,6 +9,8 @@
 
 #include "archive/cipher_keys.h"
 #include "archive/extra_fields.h"
+#include "archive/zip_format.h"
+#include "base/byte_order.h"
 #include "base/error_exit.h"
 #include "image/config_record.h"
 #include "tests/archive/archive_fixture.h"
@@ -313,31 +315,30 @@ void SetPassword(const char *text) {
 // member refuses. The check is one byte, so one wrong password in 256 passes
 // it, and the tools draw a new random header for every archive they make.
 std::string RefusedPassword(const std::string &zip) {
-    auto byte = [&](size_t at) { return (uint8_t)zip[at]; };
-    auto le16 = [&](size_t at) { return (uint32_t)(byte(at) | byte(at + 1) << 8); };
-    auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+    const uint8_t *bytes = (const uint8_t *)zip.data();
     const uint32_t *table = (const uint32_t *)get_crc_table();
     size_t at = 0;
-    while (at + 30 <= zip.size() && le32(at) == 0x04034b50) {
-        uint32_t flags = le16(at + 6);
-        size_t data = at + 30 + le16(at + 26) + le16(at + 28);
-        if (flags & 1) {
+    while (at + kLocalHeaderSize <= zip.size() && ReadLe32(bytes + at) == kLocalSignature) {
+        const uint8_t *header = bytes + at;
+        uint16_t flags = ReadLe16(header + kLocalFlags);
+        size_t data = at + kLocalHeaderSize + ReadLe16(header + kLocalNameLength) + ReadLe16(header + kLocalExtraLength);
+        if (flags & kFlagBitEncrypted) {
             // With a data descriptor the time's high byte is the check.
-            uint8_t check = (flags & 8) ? byte(at + 11) : byte(at + 17);
+            uint8_t check = (flags & kFlagBitDescriptor) ? header[kLocalTime + 1] : header[kLocalCrc + 3];
             for (int n = 0;; n++) {
                 std::string password = "wrong" + std::to_string(n);
                 uint32_t keys[kCipherKeyCount];
                 CipherSeedKeys(keys, table, password.c_str());
                 uint8_t plain = 0;
-                for (size_t i = 0; i < 12; i++) {
-                    plain = (uint8_t)(byte(data + i) ^ CipherKeystreamByte(keys));
+                for (size_t i = 0; i < kEncryptionHeaderSize; i++) {
+                    plain = (uint8_t)(bytes[data + i] ^ CipherKeystreamByte(keys));
                     CipherAdvanceKeys(keys, table, plain);
                 }
                 if (plain != check)
                     return password;
             }
         }
-        at = data + le32(at + 18);
+        at = data + ReadLe32(header + kLocalCompressedSize);
     }
     ADD_FAILURE() << "no encrypted member before the first one with a data descriptor";
     return "wrong";
