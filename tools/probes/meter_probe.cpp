@@ -121,14 +121,26 @@ int main()
     setvbuf(stdout, nullptr, _IONBF, 0);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterMeterClass(instance);
-    HWND frame = CreateWindowExA(0, "STATIC", "meter probe", WS_POPUP | WS_VISIBLE, 0, 0, kWidth + 20,
-                                 kHeight + 20, nullptr, nullptr, instance, nullptr);
+    // The frame is the probe's own scaffolding, a plain static window. Under
+    // load Wine has now and then refused it at the first try, with other Wine
+    // programs starting beside this one; a few tries keep that apart from a
+    // meter that cannot be made.
+    HWND frame = nullptr;
+    for (int attempt = 0; attempt < 5 && !frame; attempt++) {
+        if (attempt > 0)
+            Sleep(500);
+        frame = CreateWindowExA(0, "STATIC", "meter probe", WS_POPUP | WS_VISIBLE, 0, 0, kWidth + 20,
+                                kHeight + 20, nullptr, nullptr, instance, nullptr);
+    }
+    if (!frame) {
+        printf("no frame window (error %lu)\n", GetLastError());
+        return 1;
+    }
     // The dialog template names the class in lower case.
     HWND meter = CreateWindowExA(0, "meter", "", WS_CHILD | WS_VISIBLE, 10, 10, kWidth, kHeight, frame, nullptr,
                                  instance, nullptr);
     if (!meter) {
-        // Which window failed and why, for a run that cannot be repeated.
-        printf("no meter window (frame %s, error %lu)\n", frame ? "made" : "not made", GetLastError());
+        printf("no meter window (error %lu)\n", GetLastError());
         return 1;
     }
     UpdateWindow(frame);
