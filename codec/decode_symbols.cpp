@@ -11,6 +11,7 @@
 //   stream whatever came before; near the window's end it drains the window
 //   when it fills.
 #include "codec/bit_input.h"
+#include "codec/decode_rounds_i386.h"
 #include "codec/inflate.h"
 #include "codec/inflate_blocks.h"
 #include "codec/window.h"
@@ -131,8 +132,16 @@ static int DecodeFast(unsigned litBits, unsigned distBits) {
     const unsigned litMask = LowBitsMask(litBits);
     const unsigned distMask = LowBitsMask(distBits);
     int outcome = kSymbolsGoOn;
+#ifdef TARVEX_DECODE_ROUNDS_IN_ASSEMBLY
+    const FastRoundLimits limits = {inLimit, outLimit, litMask, distMask, window, window + kWindowSize};
+#endif
 
     while (in <= inLimit && out < outLimit) {
+#ifdef TARVEX_DECODE_ROUNDS_IN_ASSEMBLY
+        // The common rounds; what they leave over, one round here takes.
+        if (!DecodeRoundsInAssembly(bits, count, in, out, limits) || in > inLimit || out >= outLimit)
+            break;
+#endif
         RefillWord(bits, count, in);
         HuffmanEntry entry;
     literal:
