@@ -8,6 +8,7 @@
 #include "codec/inflate.h"
 #include "platform/host/host_control.h"
 #include "tests/codec/codec_harness.h"
+#include "tests/codec/fixed_code.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,14 +34,8 @@ void FixedHeader(BitWriter &w, bool last) {
 
 // A literal/length symbol of the fixed code (RFC 1951 3.2.6).
 void FixedSymbol(BitWriter &w, unsigned symbol) {
-    if (symbol < 144)
-        w.PutCode(0x30 + symbol, 8);
-    else if (symbol < 256)
-        w.PutCode(0x190 + symbol - 144, 9);
-    else if (symbol < 280)
-        w.PutCode(symbol - 256, 7);
-    else
-        w.PutCode(0xC0 + symbol - 280, 8);
+    FixedCode c = FixedLiteralCode(symbol);
+    w.PutCode(c.code, c.bits);
 }
 
 struct Coded {
