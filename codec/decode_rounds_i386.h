@@ -11,9 +11,10 @@
 // at least 16 bits are left, then one length and distance with a refill only
 // where the bits left fall short, and the copy. It reads and writes within
 // the fast path's margins, and keeps its bit buffer the same way
-// (codec/decode_symbols.cpp). The copy goes a word at a time, as CopyWords
-// does, except for a source under a word behind and for one that runs on
-// past the window's end to its start: those go a byte at a time.
+// (codec/decode_symbols.cpp). The copy goes two words a turn, with the two
+// words past its end put back as CopyWords puts back one, except for a
+// source under a word behind and for one that runs on past the window's end
+// to its start: those go a byte at a time.
 //
 // The rounds stop at a symbol that they leave to the C++ round: a code that
 // needs more than one link past the root table or is invalid, and the end of
@@ -34,6 +35,8 @@ static_assert(kOpLiteral == 16 && kOpEndOfBlock == 15 && kOpMaxExtraBits == 13,
               "the rounds test these operations by value");
 static_assert(kOpLinkBase == 16 && kOpLinkBase + 16 == 32 && kOpInvalid > 32,
               "links are 17..32 (48 - Operation is 32 less the sub-table's width), invalid codes above");
+static_assert(kWindowAllocation >= kWindowSize + 8,
+              "a copy ending at the window's end reads and writes up to two words past it");
 static_assert(sizeof(HuffmanEntry) == 4 && offsetof(HuffmanEntry, Operation) == 0 &&
                   offsetof(HuffmanEntry, CodeBits) == 1 && offsetof(HuffmanEntry, Value) == 2,
               "an entry is read as one word: Operation in AL, CodeBits in AH, Value in the high half");
@@ -197,20 +200,26 @@ static inline __attribute__((always_inline)) bool DecodeRoundsInAssembly(uint32_
         "17:\n\t"
         "cmpl $4, %%eax\n\t"
         "jb 6f\n\t"
-        // A word at a time; the word past the end is put back afterwards,
-        // as CopyWords does.
+        // A word at a time, two a turn; the two words past the end are put
+        // back afterwards, as CopyWords puts back one.
         "movl (%[in]), %%eax\n\t"
-        "movl %%eax, %[spare]\n"
+        "movl %%eax, %[spare]\n\t"
+        "movl 4(%[in]), %%eax\n\t"
+        "movl %%eax, %[length]\n"
         "5:\n\t"
         "movl (%%ecx), %%eax\n\t"
         "movl %%eax, (%[out])\n\t"
-        "addl $4, %%ecx\n\t"
-        "addl $4, %[out]\n\t"
+        "movl 4(%%ecx), %%eax\n\t"
+        "movl %%eax, 4(%[out])\n\t"
+        "addl $8, %%ecx\n\t"
+        "addl $8, %[out]\n\t"
         "cmpl %[in], %[out]\n\t"
         "jb 5b\n\t"
         "movl %[in], %[out]\n\t"
         "movl %[spare], %%eax\n\t"
         "movl %%eax, (%[out])\n\t"
+        "movl %[length], %%eax\n\t"
+        "movl %%eax, 4(%[out])\n\t"
         "movl %[savedIn], %[in]\n\t"
         "jmp 0b\n"
         "15:\n\t"
