@@ -138,7 +138,9 @@ static int DecodeFast(unsigned litBits, unsigned distBits) {
 
     while (in <= inLimit && out < outLimit) {
 #ifdef TARVEX_DECODE_ROUNDS_IN_ASSEMBLY
-        // The common rounds; what they leave over, one round here takes.
+        // The common rounds; what they leave over, one round here takes. They
+        // may stop inside a round, after its literals, and this round is a
+        // whole one of its own: it too starts only within the limits.
         if (!DecodeRoundsInAssembly(bits, count, in, out, limits) || in > inLimit || out >= outLimit)
             break;
 #endif
